@@ -17,7 +17,7 @@ public:
 };
 
 // Where the data lives, parsed from "sqlite:PATH", "sqlite::memory:" or
-// "postgresql://user[:password]@host[:port]/database".
+// "postgresql://user[:password]@host[:port]/database[?schema=NAME]".
 struct DatabaseUrl {
     enum class Kind { SQLite, PostgreSQL };
     Kind kind = Kind::SQLite;
@@ -28,6 +28,7 @@ struct DatabaseUrl {
     QString user;
     QString password;
     QString name;
+    QString schema; // PostgreSQL: "?schema=NAME" puts the tables in that schema
 
     // Throws std::invalid_argument naming what is wrong.
     static DatabaseUrl parse(const QString &url);
@@ -58,13 +59,13 @@ public:
 
     private:
         friend class Database;
-        Session(QSqlDatabase db, bool postgres, std::unique_lock<std::mutex> lock)
+        Session(QSqlDatabase db, bool postgres, std::unique_lock<std::recursive_mutex> lock)
             : m_db(std::move(db)), m_postgres(postgres), m_lock(std::move(lock))
         {
         }
         QSqlDatabase m_db;
         bool m_postgres;
-        std::unique_lock<std::mutex> m_lock;
+        std::unique_lock<std::recursive_mutex> m_lock;
     };
     Session session();
 
@@ -75,7 +76,7 @@ private:
     quint64 m_id;
     QString m_memoryUri;
     QString m_anchorName; // keeps a shared in-memory database alive between sessions
-    std::mutex m_memoryMutex;
+    std::recursive_mutex m_memoryMutex;
 };
 
 } // namespace ngc
